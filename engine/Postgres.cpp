@@ -1,0 +1,445 @@
+#include "engine/Postgres.h"
+
+#include "engine/FieldTypes.h"
+#include "engine/Log.h"
+#include "engine/OgrStatus.h"
+#include "engine/Settings.h"
+#include "engine/Transaction.h"
+
+#include <cpl_string.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <cstdlib>
+
+namespace engine::pg {
+
+using runtime::HResult;
+
+namespace {
+
+// The database's message as GDAL passes it on ("ERROR:  ...\n"), on one line.
+std::string databaseMessage()
+{
+    std::string text = CPLGetLastErrorMsg();
+    if (text.rfind("ERROR:", 0) == 0) text.erase(0, 6);
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    return text.empty() ? "the database gave no reason" : text;
+}
+
+template <class Visit>
+bool queryRows(GDALDataset& dataset, const std::string& sql, Visit visit)
+{
+    QuietErrors quiet;
+    CPLErrorReset();
+    OGRLayer* rows = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    if (rows) {
+        for (auto& row : *rows) visit(*row);
+        dataset.ReleaseResultSet(rows);
+    }
+    return CPLGetLastErrorType() < CE_Failure;
+}
+
+bool runStatement(GDALDataset& dataset, const std::string& sql)
+{
+    QuietErrors quiet;
+    return runtime::succeeded(executeSql(dataset, sql));
+}
+
+// One call's work: a transaction whose statements wait for locks at most
+// lockTimeout(); the first failure is explained, and the rest is skipped.
+class Work {
+public:
+    Work(GDALDataset& dataset, std::string what) : dataset_(dataset), what_(std::move(what)), transaction_(dataset, false)
+    {
+        if (runtime::failed(transaction_.started()))
+            fail(databaseMessage());
+        else
+            // 0 would mean no bound at all.
+            run("SET LOCAL lock_timeout = " + std::to_string(std::max<long long>(1, lockTimeout().count())));
+    }
+
+    bool ok() const noexcept { return ok_; }
+
+    void run(const std::string& sql)
+    {
+        if (ok_ && !runStatement(dataset_, sql)) fail(databaseMessage());
+    }
+
+    template <class Visit>
+    void query(const std::string& sql, Visit visit)
+    {
+        if (ok_ && !queryRows(dataset_, sql, visit)) fail(databaseMessage());
+    }
+
+    void fail(const std::string& why)
+    {
+        if (!ok_) return;
+        ok_ = false;
+        explain(what_ + ": " + why);
+    }
+
+    HResult finish()
+    {
+        if (ok_) {
+            QuietErrors quiet;
+            CPLErrorReset();
+            if (runtime::failed(transaction_.commit())) fail(databaseMessage());
+        }
+        return ok_ ? runtime::S_OK : runtime::E_FAIL;
+    }
+
+private:
+    GDALDataset& dataset_;
+    std::string what_;
+    Transaction transaction_;
+    bool ok_ = true;
+};
+
+bool isQuotedLiteral(const std::string& text) { return text.size() >= 2 && text.front() == '\'' && text.back() == '\''; }
+
+// Where a quoted literal at the start of `text` ends ('' is a quote inside it).
+std::size_t literalEnd(const std::string& text)
+{
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != '\'') continue;
+        if (i + 1 < text.size() && text[i + 1] == '\'')
+            ++i;
+        else
+            return i;
+    }
+    return std::string::npos;
+}
+
+bool isNumber(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool isTypeName(const std::string& text)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("_ (),[]\"", c)) return false;
+    return true;
+}
+
+// 'x'::type, NULL::type, 12::type: the literal without the database's cast.
+std::string withoutCast(const std::string& text)
+{
+    std::size_t end = text.find("::");
+    if (!text.empty() && text.front() == '\'') {
+        end = literalEnd(text);
+        if (end != std::string::npos) ++end;
+    }
+    if (end == std::string::npos || text.compare(end, 2, "::") != 0 || !isTypeName(text.substr(end + 2))) return text;
+    return text.substr(0, end);
+}
+
+bool isBoolean(const OGRFieldDefn& field) { return field.GetSubType() == OFSTBoolean; }
+
+// A value every row already in the table can take while a new not-null
+// column without a default is added; the copy of a rename overwrites it.
+std::string neutralValue(const OGRFieldDefn& field)
+{
+    switch (field.GetType()) {
+    case OFTInteger:
+        return isBoolean(field) ? "false" : "0";
+    case OFTInteger64:
+    case OFTReal:
+        return "0";
+    case OFTDate:
+        return "'1970-01-01'";
+    case OFTTime:
+        return "'00:00:00'";
+    case OFTDateTime:
+        return "'1970-01-01 00:00:00+00'";
+    case OFTString:
+        if (field.GetSubType() == OFSTJSON) return "'null'";
+        if (field.GetSubType() == OFSTUUID) return "'00000000-0000-0000-0000-000000000000'";
+        return "''";
+    case OFTBinary:
+        return "''";
+    default:
+        return "'{}'";
+    }
+}
+
+// The OGR default literal in the database's SQL.
+std::string sqlDefault(const OGRFieldDefn& field, const std::string& ogrLiteral)
+{
+    if (isBoolean(field) && (ogrLiteral == "1" || ogrLiteral == "0")) return ogrLiteral == "1" ? "true" : "false";
+    return ogrLiteral;
+}
+
+} // namespace
+
+std::string quotedName(const Table& table) { return quoteIdentifier(table.schema) + "." + quoteIdentifier(table.name); }
+
+std::string displayName(const Table& table) { return table.schema + "." + table.name; }
+
+bool isConnectionString(const std::string& text)
+{
+    return STARTS_WITH_CI(text.c_str(), "PG:") || text.rfind("postgresql://", 0) == 0 ||
+           text.rfind("postgres://", 0) == 0;
+}
+
+namespace {
+
+// Passwords of a libpq keyword string: password=secret, password='se cret'.
+void keywordPasswords(const std::string& text, std::vector<std::string>& out)
+{
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    };
+    while (i < text.size()) {
+        skipBlanks();
+        const std::size_t keyStart = i;
+        while (i < text.size() && text[i] != '=' && text[i] != ' ') ++i;
+        const std::string key = text.substr(keyStart, i - keyStart);
+        skipBlanks();
+        if (i >= text.size() || text[i] != '=') continue;
+        ++i;
+        skipBlanks();
+        std::string value;
+        if (i < text.size() && text[i] == '\'') {
+            for (++i; i < text.size() && text[i] != '\''; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) ++i;
+                value += text[i];
+            }
+            ++i;
+        } else {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n') value += text[i++];
+        }
+        if (EQUAL(key.c_str(), "password") && !value.empty()) out.push_back(value);
+    }
+}
+
+// Passwords of a URI: postgresql://user:secret@host/db?password=secret
+void uriPasswords(const std::string& text, std::vector<std::string>& out)
+{
+    const QUrl url(QString::fromStdString(text), QUrl::TolerantMode);
+    const auto add = [&](const QString& raw) {
+        if (raw.isEmpty()) return;
+        out.push_back(raw.toStdString());
+        const QByteArray decoded = QByteArray::fromPercentEncoding(raw.toUtf8());
+        if (decoded != raw.toUtf8()) out.push_back(decoded.toStdString());
+    };
+    add(url.password(QUrl::FullyEncoded));
+    add(url.password(QUrl::FullyDecoded));
+    const auto query = text.find('?');
+    if (query == std::string::npos) return;
+    for (const QString& pair : QString::fromStdString(text.substr(query + 1)).split(QLatin1Char('&')))
+        if (pair.startsWith(QLatin1String("password="), Qt::CaseInsensitive)) add(pair.mid(9));
+}
+
+std::vector<std::string> passwordsIn(const std::string& connection)
+{
+    std::vector<std::string> out;
+    std::string text = connection;
+    if (STARTS_WITH_CI(text.c_str(), "PG:")) text.erase(0, 3);
+    if (text.find("://") != std::string::npos)
+        uriPasswords(text, out);
+    else
+        keywordPasswords(text, out);
+    return out;
+}
+
+} // namespace
+
+std::string hidePasswords(const std::string& text, const std::string& connection)
+{
+    std::vector<std::string> secrets = passwordsIn(connection);
+    if (const char* env = std::getenv("PGPASSWORD"); env && *env) secrets.push_back(env);
+    std::string out = text;
+    for (const std::string& secret : secrets) {
+        for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 8))
+            out.replace(at, secret.size(), "********");
+    }
+    return out;
+}
+
+bool isPostgres(GDALDataset& dataset)
+{
+    const GDALDriver* driver = dataset.GetDriver();
+    return driver && EQUAL(driver->GetDescription(), "PostgreSQL");
+}
+
+HResult currentDatabase(GDALDataset& dataset, std::string& name)
+{
+    std::string found;
+    if (!queryRows(dataset, "SELECT current_database()", [&](OGRFeature& row) { found = row.GetFieldAsString(0); }) ||
+        found.empty())
+        return runtime::E_FAIL;
+    name = found;
+    return runtime::S_OK;
+}
+
+HResult readableTables(GDALDataset& dataset, std::vector<TableLayer>& tables)
+{
+    std::vector<TableLayer> found;
+    const bool ok = queryRows(
+        dataset,
+        "SELECT n.nspname::text, c.relname::text, (n.nspname = current_schema())::int "
+        "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'v', 'm', 'f', 'p') AND pg_catalog.has_schema_privilege(n.oid, 'USAGE') "
+        "AND pg_catalog.has_table_privilege(c.oid, 'SELECT')",
+        [&](OGRFeature& row) {
+            Table table{row.GetFieldAsString(0), row.GetFieldAsString(1)};
+            const bool current = row.GetFieldAsInteger(2) != 0;
+            found.push_back({current ? table.name : displayName(table), std::move(table)});
+        });
+    if (!ok) return runtime::E_FAIL;
+    tables = std::move(found);
+    return runtime::S_OK;
+}
+
+HResult readColumns(GDALDataset& dataset, const Table& table, std::map<std::string, ColumnFacts>& columns)
+{
+    std::map<std::string, ColumnFacts> found;
+    const bool ok = queryRows(
+        dataset,
+        "SELECT a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod), "
+        "pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
+        "WHERE a.attrelid = " +
+            quoteLiteral(quotedName(table)) + "::pg_catalog.regclass AND a.attnum > 0 AND NOT a.attisdropped",
+        [&](OGRFeature& row) {
+            ColumnFacts& facts = found[row.GetFieldAsString(0)];
+            facts.type = row.GetFieldAsString(1);
+            if (row.IsFieldSetAndNotNull(2)) facts.comment = row.GetFieldAsString(2);
+        });
+    if (!ok) return runtime::E_FAIL;
+    columns = std::move(found);
+    return runtime::S_OK;
+}
+
+std::optional<std::string> ogrDefault(const OGRFieldDefn& field)
+{
+    const char* raw = field.GetDefault();
+    if (!raw) return std::nullopt;
+    const std::string text = withoutCast(raw);
+    if (isBoolean(field)) {
+        if (EQUAL(text.c_str(), "true")) return "1";
+        if (EQUAL(text.c_str(), "false")) return "0";
+    }
+    if (isNumeric(field.GetType()) && isQuotedLiteral(text) && isNumber(text.substr(1, text.size() - 2)))
+        return text.substr(1, text.size() - 2);
+    if (isQuotedLiteral(text) || isNumber(text) || EQUAL(text.c_str(), "NULL")) return text;
+    for (const char* keyword : {"CURRENT_TIMESTAMP", "CURRENT_DATE", "CURRENT_TIME"})
+        if (EQUAL(text.c_str(), keyword)) return text;
+    // An expression (a sequence, a function call) is no value another
+    // column could be given.
+    return std::nullopt;
+}
+
+std::string columnType(const OGRFieldDefn& field)
+{
+    const OGRFieldSubType sub = field.GetSubType();
+    const int width = field.GetWidth();
+    switch (field.GetType()) {
+    case OFTInteger:
+        return sub == OFSTBoolean ? "boolean" : sub == OFSTInt16 ? "smallint" : "integer";
+    case OFTInteger64:
+        return width > 0 ? "numeric(" + std::to_string(width) + ",0)" : "bigint";
+    case OFTReal:
+        if (sub == OFSTFloat32) return "real";
+        if (width > 0) return "numeric(" + std::to_string(width) + "," + std::to_string(field.GetPrecision()) + ")";
+        return "double precision";
+    case OFTString:
+    case OFTWideString:
+        if (sub == OFSTJSON) return "json";
+        if (sub == OFSTUUID) return "uuid";
+        return width > 0 ? "character varying(" + std::to_string(width) + ")" : "text";
+    case OFTDate:
+        return "date";
+    case OFTTime:
+        return "time without time zone";
+    case OFTDateTime:
+        return "timestamp with time zone";
+    case OFTBinary:
+        return "bytea";
+    case OFTIntegerList:
+        return sub == OFSTBoolean ? "boolean[]" : sub == OFSTInt16 ? "smallint[]" : "integer[]";
+    case OFTInteger64List:
+        return "bigint[]";
+    case OFTRealList:
+        return sub == OFSTFloat32 ? "real[]" : "double precision[]";
+    case OFTStringList:
+    case OFTWideStringList:
+        return "text[]";
+    }
+    return "text";
+}
+
+HResult addColumn(GDALDataset& dataset, const Table& table, const OGRFieldDefn& field)
+{
+    const std::string column = field.GetNameRef();
+    const std::string alter = "ALTER TABLE " + quotedName(table) + " ";
+    Work work(dataset, "Field \"" + column + "\" was not added to " + displayName(table));
+    std::string definition = "ADD COLUMN " + quoteIdentifier(column) + " " + columnType(field);
+    const char* ogrLiteral = field.GetDefault();
+    const bool neutralFill = !field.IsNullable() && !ogrLiteral;
+    if (ogrLiteral) definition += " DEFAULT " + sqlDefault(field, ogrLiteral);
+    if (neutralFill) definition += " DEFAULT " + neutralValue(field);
+    if (!field.IsNullable()) definition += " NOT NULL";
+    work.run(alter + definition);
+    if (neutralFill) work.run(alter + "ALTER COLUMN " + quoteIdentifier(column) + " DROP DEFAULT");
+    if (const std::string alias = field.GetAlternativeNameRef(); !alias.empty())
+        work.run("COMMENT ON COLUMN " + quotedName(table) + "." + quoteIdentifier(column) + " IS " + quoteLiteral(alias));
+    return work.finish();
+}
+
+HResult dropColumn(GDALDataset& dataset, const Table& table, const std::string& column)
+{
+    Work work(dataset, "Field \"" + column + "\" was not deleted from " + displayName(table));
+    work.run("ALTER TABLE " + quotedName(table) + " DROP COLUMN " + quoteIdentifier(column));
+    return work.finish();
+}
+
+namespace {
+
+// text and character varying without a length hold the same values.
+std::string comparableType(const std::string& type) { return type == "character varying" ? "text" : type; }
+
+} // namespace
+
+HResult copyColumn(GDALDataset& dataset, const Table& table, const std::string& from, const std::string& to)
+{
+    Work work(dataset, "The values of field \"" + from + "\" were not copied to \"" + to + "\" in " + displayName(table));
+    std::map<std::string, std::string> types;
+    work.query("SELECT a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a "
+               "WHERE a.attrelid = " +
+                   quoteLiteral(quotedName(table)) + "::pg_catalog.regclass AND a.attnum > 0 AND NOT a.attisdropped "
+                   "AND a.attname IN (" + quoteLiteral(from) + ", " + quoteLiteral(to) + ")",
+               [&](OGRFeature& row) { types[row.GetFieldAsString(0)] = row.GetFieldAsString(1); });
+    if (work.ok()) {
+        for (const std::string& name : {from, to})
+            if (!types.count(name)) work.fail("the table has no field \"" + name + "\"");
+    }
+    if (work.ok() && comparableType(types[from]) != comparableType(types[to]))
+        work.fail("the field types differ (" + types[from] + ", " + types[to] + ") and values could change");
+    work.run("UPDATE " + quotedName(table) + " SET " + quoteIdentifier(to) + " = " + quoteIdentifier(from));
+    return work.finish();
+}
+
+bool connectionAlive(GDALDataset& dataset)
+{
+    return queryRows(dataset, "SELECT 1", [](OGRFeature&) {});
+}
+
+} // namespace engine::pg
