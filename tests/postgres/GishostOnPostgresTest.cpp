@@ -356,9 +356,13 @@ TEST_F(GishostOnPostgres, MapNamedAfterTheDatabaseAndPasswordsNeverShown)
     const auto at = keywords.find("port=") + 5;
     const std::string port = keywords.substr(at, keywords.find(' ', at) - at);
     const std::string uri = "postgresql://quillet@127.0.0.1:" + port + "/" + database;
-    const gistest::Host host({gdalConnection(), uri, gdalConnection() + " password=wrong-Secret-1"});
-    ASSERT_EQ(host.loaded.problems.size(), 1u);
-    EXPECT_EQ(host.loaded.problems[0].find("wrong-Secret-1"), std::string::npos) << host.loaded.problems[0];
+    // GDAL takes no postgres:// URI: it is no dataset, and its password stays hidden all the same.
+    const gistest::Host host({gdalConnection(), uri, gdalConnection() + " password=wrong-Secret-1",
+                              "postgres://quillet:other-Secret-2@127.0.0.1:" + port + "/" + database});
+    ASSERT_EQ(host.loaded.problems.size(), 2u);
+    for (const std::string& problem : host.loaded.problems)
+        for (const char* secret : {"wrong-Secret-1", "other-Secret-2"})
+            EXPECT_EQ(problem.find(secret), std::string::npos) << problem;
     EXPECT_NE(host.loaded.problems[0].find("password authentication failed"), std::string::npos)
         << host.loaded.problems[0];
     std::int32_t maps = 0;
