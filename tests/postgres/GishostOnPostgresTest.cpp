@@ -3,12 +3,11 @@
 // queries. Other sessions hold locks, lack rights, and lose their
 // connection in the middle of a copy.
 
+#include "EngineWatch.h"
 #include "GisTestSupport.h"
 #include "PgServer.h"
 
 #include "dialog/Messages.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +27,7 @@ using gistest::Rename;
 using pgtest::Snapshot;
 namespace text = quillet::text;
 
-// Every reason the engine gives while it lives.
-struct Reasons {
-    std::vector<std::string> heard;
-    engine::ReasonListener listener{[this](const std::string& why) { heard.push_back(why); }};
-    bool mention(const std::string& words) const
-    {
-        for (const std::string& why : heard)
-            if (why.find(words) != std::string::npos) return true;
-        return false;
-    }
-};
+using gistest::Reasons;
 
 // A PostGIS table with a column for every type gishost maps and some that
 // only the database names exactly, aliases kept as comments, defaults,
@@ -113,7 +102,6 @@ protected:
 
     void TearDown() override
     {
-        engine::setLockTimeout(std::chrono::seconds(2));
         db.reset();
         DatabaseTest::TearDown();
     }
@@ -208,7 +196,7 @@ TEST_F(GishostOnPostgres, ALockHeldByAnotherSessionRefusesWithinTheBoundAndChang
     const Snapshot before = pgtest::snapshot(*db, "parcels");
     pgtest::Session other = session();
     other.exec("BEGIN; SELECT count(*) FROM parcels");
-    engine::setLockTimeout(std::chrono::milliseconds(300));
+    const gistest::LockTimeout shortWait(std::chrono::milliseconds(300));
     Reasons reasons;
     {
         const gistest::Host host({gdalConnection()});
@@ -234,9 +222,8 @@ TEST_F(GishostOnPostgres, ALockHeldByAnotherSessionRefusesWithinTheBoundAndChang
 // never a half-done change; it connects with PGPASSWORD.
 TEST_F(GishostOnPostgres, ARoleWithoutAlterRightsChangesNothing)
 {
-    const std::string clerk = database + "_clerk";
-    db->exec("CREATE ROLE " + clerk + " LOGIN PASSWORD 'clerk pw'; GRANT SELECT, INSERT, UPDATE, DELETE ON parcels TO " +
-             clerk);
+    const std::string clerk = addRole("clerk", "clerk pw");
+    db->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON parcels TO " + clerk);
     const Snapshot before = pgtest::snapshot(*db, "parcels");
     setenv("PGPASSWORD", "clerk pw", 1);
     Reasons reasons;
@@ -271,7 +258,7 @@ TEST_F(GishostOnPostgres, AConnectionKilledInTheMiddleOfACopyLeavesTheTableAsItW
     const Snapshot before = pgtest::snapshot(*db, "parcels");
     pgtest::Session blocker = session();
     blocker.exec("SELECT pg_advisory_lock(4242)");
-    engine::setLockTimeout(std::chrono::seconds(60));
+    const gistest::LockTimeout longWait(std::chrono::seconds(60));
     std::atomic<bool> killed = false;
     std::thread killer([&] {
         pgtest::Session watcher = session();
@@ -347,10 +334,10 @@ TEST_F(GishostOnPostgres, MapNamedAfterTheDatabaseAndPasswordsNeverShown)
     const std::string keywords = conninfo();
     const auto at = keywords.find("port=") + 5;
     const std::string port = keywords.substr(at, keywords.find(' ', at) - at);
-    const std::string uri = "postgresql://quillet@127.0.0.1:" + port + "/" + database;
+    const std::string uri = "postgresql://quillet@127.0.0.1:" + port + "/" + database();
     // GDAL takes no postgres:// URI: it is no dataset, and its password stays hidden all the same.
     const gistest::Host host({gdalConnection(), uri, gdalConnection() + " password=wrong-Secret-1",
-                              "postgres://quillet:other-Secret-2@127.0.0.1:" + port + "/" + database});
+                              "postgres://quillet:other-Secret-2@127.0.0.1:" + port + "/" + database()});
     ASSERT_EQ(host.loaded.problems.size(), 2u);
     for (const std::string& problem : host.loaded.problems)
         for (const char* secret : {"wrong-Secret-1", "other-Secret-2"})
@@ -365,7 +352,7 @@ TEST_F(GishostOnPostgres, MapNamedAfterTheDatabaseAndPasswordsNeverShown)
         std::u16string name;
         ASSERT_EQ(host.loaded.document->get_Item(i, map.put()), runtime::S_OK);
         map->get_Name(&name);
-        EXPECT_EQ(QString::fromStdU16String(name).toStdString(), database);
+        EXPECT_EQ(QString::fromStdU16String(name).toStdString(), database());
     }
 }
 
