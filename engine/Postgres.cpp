@@ -4,7 +4,10 @@
 #include "engine/Log.h"
 #include "engine/OgrStatus.h"
 #include "engine/LockWait.h"
-#include "engine/Transaction.h"
+#include "engine/PostgresSession.h"
+#include "engine/Progress.h"
+#include "engine/Reasons.h"
+#include "engine/Settings.h"
 
 #include <cpl_string.h>
 #include <gdal_priv.h>
@@ -18,6 +21,8 @@
 #include <charconv>
 #include <cstring>
 #include <cstdlib>
+#include <mutex>
+#include <random>
 
 namespace engine::pg {
 
@@ -25,113 +30,130 @@ using runtime::HResult;
 
 namespace {
 
-// The database's message as GDAL passes it on ("ERROR:  ...\n"), on one line.
-std::string databaseMessage()
-{
-    std::string text = CPLGetLastErrorMsg();
-    if (text.rfind("ERROR:", 0) == 0) text.erase(0, 6);
-    for (char& c : text)
-        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    return text.empty() ? "the database gave no reason" : text;
-}
+std::string regclass(const Table& table) { return quoteLiteral(quotedName(table)) + "::pg_catalog.regclass"; }
 
-// One call's work: a transaction whose statements together wait for other
-// sessions' locks at most the call's bound (LockWait); the first failure is
-// explained, and the rest is skipped.
+// One call's work, on a session of the engine's own: a transaction whose
+// statements together wait for other sessions' locks at most the call's
+// bound (LockWait); the first failure is explained, and the rest is skipped.
 class Work {
 public:
-    Work(GDALDataset& dataset, std::string what) : dataset_(dataset), what_(std::move(what)), transaction_(dataset, false)
+    // On a session of its own, which ends with the work.
+    Work(GDALDataset& dataset, const Table& table, std::string what) : Work(table, std::move(what))
     {
-        if (runtime::failed(transaction_.started())) fail(databaseMessage());
+        std::string why;
+        own_ = Session::open(dataset.GetDescription(), why);
+        session_ = own_.get();
+        if (!session_) fail(why);
+        begin();
     }
+    // On `session`, which outlives the work; without a transaction, each
+    // statement is one, and waits at most the whole bound.
+    Work(Session& session, const Table& table, std::string what, bool transaction = true)
+        : Work(table, std::move(what))
+    {
+        session_ = &session;
+        transaction_ = transaction;
+        begin();
+    }
+    ~Work()
+    {
+        if (transaction_ && session_ && session_->alive()) session_->run("ROLLBACK");
+    }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
 
     bool ok() const noexcept { return ok_; }
 
-    void run(const std::string& sql)
-    {
-        if (ok_ && bound() && runtime::failed(executeSql(dataset_, sql))) fail(databaseMessage());
-    }
+    void run(const std::string& sql) { query(sql, nullptr); }
 
-    void query(const std::string& sql, const std::function<void(OGRFeature&)>& visit)
+    void query(const std::string& sql, const std::function<void(const Row&)>& visit)
     {
-        if (ok_ && bound() && runtime::failed(querySql(dataset_, sql, visit))) fail(databaseMessage());
+        if (!ok_ || !bound()) return;
+        const Answer answer = session_->run(sql);
+        if (!answer.ok) return fail(answer);
+        if (visit)
+            for (const Row& row : answer.rows) visit(row);
     }
 
     void fail(const std::string& why)
     {
         if (!ok_) return;
         ok_ = false;
-        explain(what_ + ": " + why);
+        explain(what_.empty() ? why : what_ + ": " + why);
     }
 
     // Refuses, as data the role may not write, a change the database would
     // refuse for want of rights: altering a table takes its owner (or a
     // member of the owning role), writing a column the right to update it,
     // and either a database that takes writes.
-    void requireRights(const Table& table, const std::optional<std::string>& writtenColumn)
+    void requireRights(const std::optional<std::string>& writtenColumn)
     {
-        std::string readOnly;
-        std::string owner;
-        std::string update;
-        std::string role;
+        Row found;
         const std::string column = writtenColumn ? quoteLiteral(*writtenColumn) : "NULL";
         query("SELECT pg_catalog.current_setting('transaction_read_only'), "
               "pg_catalog.pg_has_role(c.relowner, 'USAGE')::text, "
               "coalesce((SELECT pg_catalog.has_column_privilege(c.oid, a.attnum, 'UPDATE') FROM "
               "pg_catalog.pg_attribute a WHERE a.attrelid = c.oid AND a.attname = " + column +
                   " AND NOT a.attisdropped), true)::text, current_user::text "
-                  "FROM pg_catalog.pg_class c WHERE c.oid = " + quoteLiteral(quotedName(table)) +
-                  "::pg_catalog.regclass",
-              [&](OGRFeature& row) {
-                  readOnly = row.GetFieldAsString(0);
-                  owner = row.GetFieldAsString(1);
-                  update = row.GetFieldAsString(2);
-                  role = row.GetFieldAsString(3);
-              });
+                  "FROM pg_catalog.pg_class c WHERE c.oid = " + regclass(table_),
+              [&](const Row& row) { found = row; });
         if (!ok_) return;
-        if (readOnly == "on")
+        const auto is = [&](std::size_t i, const char* value) { return found.size() > i && found[i] == value; };
+        const std::string role = found.size() > 3 ? found[3].value_or("") : "";
+        if (is(0, "on"))
             deny("the database takes no changes (it is read-only)");
-        else if (!writtenColumn && owner != "true")
+        else if (!writtenColumn && !is(1, "true"))
             deny("the role " + role + " may not alter the table (only its owner may)");
-        else if (writtenColumn && update != "true")
+        else if (writtenColumn && !is(2, "true"))
             deny("the role " + role + " may not change the values of \"" + *writtenColumn + "\"");
     }
 
     HResult finish()
     {
-        if (ok_) {
-            CPLErrorReset();
-            if (runtime::failed(transaction_.commit())) fail(databaseMessage());
+        if (transaction_) {
+            run("COMMIT");
+            transaction_ = false;
         }
         return ok_ ? runtime::S_OK : failure_;
     }
 
 private:
+    Work(const Table& table, std::string what) : table_(table), what_(std::move(what)) {}
+
+    void begin()
+    {
+        if (transaction_) run("BEGIN");
+    }
+
+    void fail(const Answer& answer)
+    {
+        if (!lockStoodInTheWay(answer)) return fail(answer.message);
+        LockWait::noteRanOut();
+        fail(reason::lockedBySession(displayName(table_), lockTimeout()));
+    }
+
     void deny(const std::string& why)
     {
         fail(why);
         failure_ = runtime::E_ACCESSDENIED;
     }
 
-    // What is left of the call's bound, for the next statement; 0 would
-    // mean no bound at all.
+    // What is left of the call's bound, for the next statement (0 would
+    // mean no bound at all); a statement that is a transaction of its own
+    // gets the whole bound.
     bool bound()
     {
-        const auto left = std::max<long long>(1, LockWait::remaining().count());
-        if (runtime::failed(executeSql(dataset_, "SET LOCAL lock_timeout = " + std::to_string(left))))
-            fail(databaseMessage());
+        const auto left = transaction_ ? std::max<long long>(1, LockWait::remaining().count()) : lockTimeout().count();
+        const Answer answer = session_->run("SET lock_timeout = " + std::to_string(left));
+        if (!answer.ok) fail(answer);
         return ok_;
     }
 
-    GDALDataset& dataset_;
+    const Table& table_;
     std::string what_;
-    // The reason is explained once; GDAL's own report of the rollback (on a
-    // lost connection) would only repeat it.
-    QuietErrors quiet_;
-    Transaction transaction_;
+    std::unique_ptr<Session> own_;
+    Session* session_ = nullptr;
+    bool transaction_ = true;
     bool ok_ = true;
     HResult failure_ = runtime::E_FAIL;
 };
@@ -228,37 +250,14 @@ std::string columnsSql(const Table& table)
 {
     return "SELECT a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod), "
            "pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a WHERE a.attrelid = " +
-           quoteLiteral(quotedName(table)) + "::pg_catalog.regclass AND a.attnum > 0 AND NOT a.attisdropped";
+           regclass(table) + " AND a.attnum > 0 AND NOT a.attisdropped";
 }
 
 // Passwords of a libpq keyword string: password=secret, password='se cret'.
 void keywordPasswords(const std::string& text, std::vector<std::string>& out)
 {
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-    };
-    while (i < text.size()) {
-        skipBlanks();
-        const std::size_t keyStart = i;
-        while (i < text.size() && text[i] != '=' && text[i] != ' ') ++i;
-        const std::string key = text.substr(keyStart, i - keyStart);
-        skipBlanks();
-        if (i >= text.size() || text[i] != '=') continue;
-        ++i;
-        skipBlanks();
-        std::string value;
-        if (i < text.size() && text[i] == '\'') {
-            for (++i; i < text.size() && text[i] != '\''; ++i) {
-                if (text[i] == '\\' && i + 1 < text.size()) ++i;
-                value += text[i];
-            }
-            ++i;
-        } else {
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n') value += text[i++];
-        }
+    for (const auto& [key, value] : keywordPairs(text))
         if (EQUAL(key.c_str(), "password") && !value.empty()) out.push_back(value);
-    }
 }
 
 // Passwords of a URI: postgresql://user:secret@host/db?password=secret
@@ -411,13 +410,18 @@ std::string columnType(const OGRFieldDefn& field)
     return "text";
 }
 
+namespace {
+void endSyncs(GDALDataset& dataset, const Table& table);
+} // namespace
+
 HResult addColumn(GDALDataset& dataset, const Table& table, const OGRFieldDefn& field,
                   const std::optional<std::string>& type)
 {
+    endSyncs(dataset, table);
     const std::string column = field.GetNameRef();
     const std::string alter = "ALTER TABLE " + quotedName(table) + " ";
-    Work work(dataset, "Field \"" + column + "\" was not added to " + displayName(table));
-    work.requireRights(table, std::nullopt);
+    Work work(dataset, table, "Field \"" + column + "\" was not added to " + displayName(table));
+    work.requireRights(std::nullopt);
     std::string definition = "ADD COLUMN " + quoteIdentifier(column) + " " + type.value_or(columnType(field));
     const char* ogrLiteral = field.GetDefault();
     const bool neutralFill = !field.IsNullable() && !ogrLiteral;
@@ -431,13 +435,7 @@ HResult addColumn(GDALDataset& dataset, const Table& table, const OGRFieldDefn& 
     return work.finish();
 }
 
-HResult dropColumn(GDALDataset& dataset, const Table& table, const std::string& column)
-{
-    Work work(dataset, "Field \"" + column + "\" was not deleted from " + displayName(table));
-    work.requireRights(table, std::nullopt);
-    work.run("ALTER TABLE " + quotedName(table) + " DROP COLUMN " + quoteIdentifier(column));
-    return work.finish();
-}
+namespace {
 
 // text and character varying without a length hold the same values.
 bool sameColumnType(const std::string& a, const std::string& b)
@@ -445,8 +443,6 @@ bool sameColumnType(const std::string& a, const std::string& b)
     const auto plain = [](const std::string& type) { return type == "character varying" ? "text" : type; };
     return plain(a) == plain(b);
 }
-
-namespace {
 
 // "numeric(12,3)" -> {12, 3}; "character varying(40)" -> {40, 0}; none
 // for a type without a size or of another name.
@@ -479,22 +475,187 @@ bool holdsEveryValue(const std::string& from, const std::string& to)
     return (from == "smallint" && to == "integer") || (from == "real" && to == "double precision");
 }
 
+// A rename's copy keeps the target in step with the source until the
+// rename deletes one of them: a trigger calling a temporary function of
+// the session that made it, so that the database takes both away when the
+// session ends (a crash, a cut connection). Our own copy's updates set the
+// session's quillet.copy and do not fire it.
+struct Sync {
+    std::string connection;
+    std::string table;
+    std::string from;
+    std::string to;
+    std::string name;
+    std::unique_ptr<Session> session;
+};
+
+std::mutex syncsMutex;
+std::vector<Sync> syncs;
+
+void keep(Sync sync)
+{
+    const std::lock_guard lock(syncsMutex);
+    syncs.push_back(std::move(sync));
+}
+
+// The copy in step with `column` (its source or its target; any of the
+// table's without one), taken over.
+std::optional<Sync> takeSync(GDALDataset& dataset, const Table& table, const std::optional<std::string>& column)
+{
+    const std::lock_guard lock(syncsMutex);
+    const auto it = std::find_if(syncs.begin(), syncs.end(), [&](const Sync& s) {
+        return s.connection == dataset.GetDescription() && s.table == quotedName(table) &&
+               (!column || s.from == *column || s.to == *column);
+    });
+    if (it == syncs.end()) return std::nullopt;
+    Sync sync = std::move(*it);
+    syncs.erase(it);
+    return sync;
+}
+
+std::string dropSync(const Sync& sync)
+{
+    return "DROP TRIGGER " + quoteIdentifier(sync.name) + " ON " + sync.table + "; DROP FUNCTION pg_temp." +
+           quoteIdentifier(sync.name) + "()";
+}
+
+// Any other change to the table means that no rename goes on: a copy made
+// for one ends (its session's end would take the trigger too).
+void endSyncs(GDALDataset& dataset, const Table& table)
+{
+    while (const auto sync = takeSync(dataset, table, std::nullopt))
+        if (sync->session->alive()) sync->session->run(dropSync(*sync));
+}
+
+std::string newSyncName()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, "quillet_copy_%016llx", static_cast<unsigned long long>(random()));
+    return name;
+}
+
+// The columns' types as the database names them, refusing a source whose
+// values the database makes itself.
+void checkCopyable(Work& work, const Table& table, const std::string& from, const std::string& to)
+{
+    std::map<std::string, Row> columns;
+    work.query("SELECT a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attidentity::text, "
+               "a.attgenerated::text FROM pg_catalog.pg_attribute a WHERE a.attrelid = " +
+                   regclass(table) + " AND NOT a.attisdropped AND a.attname IN (" + quoteLiteral(from) + ", " +
+                   quoteLiteral(to) + ")",
+               [&](const Row& row) { columns[row[0].value_or("")] = row; });
+    if (!work.ok()) return;
+    for (const std::string& name : {from, to})
+        if (!columns.count(name)) return work.fail("the table has no field \"" + name + "\"");
+    const Row& source = columns[from];
+    const Row& target = columns[to];
+    if (source[2] != "")
+        return work.fail("\"" + from + "\" is an identity column, whose values the database gives; it is not copied");
+    for (const auto& [name, column] : {std::pair{from, source}, std::pair{to, target}})
+        if (column[3] != "")
+            return work.fail("\"" + name + "\" is a generated column, whose values the database computes; it is not "
+                             "copied");
+    const std::string fromType = source[1].value_or("");
+    const std::string toType = target[1].value_or("");
+    if (!holdsEveryValue(fromType, toType))
+        work.fail("the field types differ (" + fromType + ", " + toType + ") and values could change");
+}
+
+// Sets the target from the source in every row, a few pages at a time, each
+// batch its own short transaction, so that another editor's row waits for
+// one batch at most; rows written meanwhile the trigger keeps in step.
+void copyInBatches(Work& work, const Table& table, const std::string& from, const std::string& to)
+{
+    using Clock = std::chrono::steady_clock;
+    std::uint64_t pages = 0;
+    work.query("SELECT pg_catalog.pg_relation_size(" + regclass(table) +
+                   ") / pg_catalog.current_setting('block_size')::bigint",
+               [&](const Row& row) { pages = std::stoull(row[0].value_or("0")); });
+    const std::string update = "UPDATE " + quotedName(table) + " SET " + quoteIdentifier(to) + " = " +
+                               quoteIdentifier(from) + " WHERE ctid >= '(";
+    // About 50 ms of work per batch, leaving room for a busy server.
+    std::uint64_t step = 16;
+    for (std::uint64_t page = 0; work.ok() && page < pages;) {
+        const std::uint64_t end = std::min(pages, page + step);
+        const auto started = Clock::now();
+        work.run(update + std::to_string(page) + ",0)'::tid AND ctid < '(" + std::to_string(end) + ",0)'::tid");
+        const auto took = std::max<long long>(
+            1, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        step = std::clamp<std::uint64_t>(step * 50 / took, std::max<std::uint64_t>(1, step / 2), step * 2);
+        page = end;
+        if (progressWanted()) reportProgress("copy", page, pages);
+    }
+}
+
 } // namespace
+
+HResult dropColumn(GDALDataset& dataset, const Table& table, const std::string& column)
+{
+    const std::string what = "Field \"" + column + "\" was not deleted from " + displayName(table);
+    // The copy of a rename ends with it: its trigger goes in the same
+    // transaction, so that no edit of the source is left behind.
+    const auto sync = takeSync(dataset, table, column);
+    const bool synced = sync && sync->session->alive();
+    std::optional<Work> work;
+    if (synced)
+        work.emplace(*sync->session, table, what);
+    else
+        work.emplace(dataset, table, what);
+    work->requireRights(std::nullopt);
+    if (synced) work->run(dropSync(*sync));
+    work->run("ALTER TABLE " + quotedName(table) + " DROP COLUMN " + quoteIdentifier(column));
+    return work->finish();
+}
 
 HResult copyColumn(GDALDataset& dataset, const Table& table, const std::string& from, const std::string& to)
 {
-    Work work(dataset, "The values of field \"" + from + "\" were not copied to \"" + to + "\" in " + displayName(table));
-    work.requireRights(table, to);
-    std::map<std::string, std::string> types;
-    work.query(columnsSql(table) + " AND a.attname IN (" + quoteLiteral(from) + ", " + quoteLiteral(to) + ")",
-               [&](OGRFeature& row) { types[row.GetFieldAsString(0)] = row.GetFieldAsString(1); });
-    if (work.ok()) {
-        for (const std::string& name : {from, to})
-            if (!types.count(name)) work.fail("the table has no field \"" + name + "\"");
+    endSyncs(dataset, table);
+    const std::string what =
+        "The values of field \"" + from + "\" were not copied to \"" + to + "\" in " + displayName(table);
+    std::string why;
+    const std::string connection = dataset.GetDescription();
+    Sync sync{connection, quotedName(table), from, to, newSyncName(), Session::open(connection, why)};
+    if (!sync.session) {
+        explain(what + ": " + why);
+        return runtime::E_FAIL;
     }
-    if (work.ok() && !holdsEveryValue(types[from], types[to]))
-        work.fail("the field types differ (" + types[from] + ", " + types[to] + ") and values could change");
-    work.run("UPDATE " + quotedName(table) + " SET " + quoteIdentifier(to) + " = " + quoteIdentifier(from));
+    const std::string function = "pg_temp." + quoteIdentifier(sync.name);
+    {
+        Work work(*sync.session, table, what);
+        work.requireRights(to);
+        checkCopyable(work, table, from, to);
+        const std::string body = "BEGIN NEW." + quoteIdentifier(to) + " := NEW." + quoteIdentifier(from) +
+                                 "; RETURN NEW; EXCEPTION WHEN undefined_column THEN RETURN NEW; END";
+        work.run("CREATE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql AS " + quoteLiteral(body));
+        work.run("CREATE TRIGGER " + quoteIdentifier(sync.name) + " BEFORE INSERT OR UPDATE ON " + quotedName(table) +
+                 " FOR EACH ROW WHEN (pg_catalog.current_setting('quillet.copy', true) IS DISTINCT FROM 'on') "
+                 "EXECUTE FUNCTION " + function + "()");
+        if (const HResult hr = work.finish(); runtime::failed(hr)) return hr;
+    }
+    Work batches(*sync.session, table, what, false);
+    batches.run("SET quillet.copy = 'on'");
+    copyInBatches(batches, table, from, to);
+    batches.run("RESET quillet.copy");
+    const HResult hr = batches.finish();
+    if (runtime::succeeded(hr)) keep(std::move(sync));
+    return hr;
+}
+
+HResult awaitTable(const std::string& connection, const std::string& layerName)
+{
+    std::string why;
+    const auto session = Session::open(connection, why);
+    if (!session) return runtime::S_OK; // GDAL's own connection tells why
+    const Answer found = session->run(
+        "SELECT n.nspname::text, c.relname::text FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "c.relnamespace WHERE (n.nspname = current_schema() AND c.relname = " + quoteLiteral(layerName) +
+        ") OR n.nspname || '.' || c.relname = " + quoteLiteral(layerName) +
+        " ORDER BY n.nspname = current_schema() DESC LIMIT 1");
+    if (!found.ok || found.rows.empty()) return runtime::S_OK;
+    const Table table{found.rows[0][0].value_or(""), found.rows[0][1].value_or("")};
+    Work work(*session, table, "");
+    work.run("LOCK TABLE " + quotedName(table) + " IN ACCESS SHARE MODE");
     return work.finish();
 }
 
@@ -514,7 +675,7 @@ std::string schemaVersion(GDALDataset& dataset)
     const HResult hr = querySql(
         dataset,
         "SELECT md5(coalesce(string_agg(concat_ws(' ', a.attrelid, a.attnum, a.attname, a.atttypid, a.atttypmod, "
-        "a.attnotnull, pg_catalog.pg_get_expr(d.adbin, d.adrelid), pg_catalog.col_description(a.attrelid, a.attnum)), "
+        "a.attnotnull, d.adbin::text, pg_catalog.col_description(a.attrelid, a.attnum)), "
         "',' ORDER BY a.attrelid, a.attnum), '')) FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON "
         "c.oid = a.attrelid LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE "
         "c.relkind IN ('r', 'v', 'm', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped AND c.relnamespace NOT IN "
