@@ -224,8 +224,8 @@ std::string columnsSql(const Table& table)
 // Passwords of a libpq keyword string: password=secret, password='se cret'.
 void keywordPasswords(const std::string& text, std::vector<std::string>& out)
 {
-    for (const auto& [key, value] : keywordPairs(text))
-        if (EQUAL(key.c_str(), "password") && !value.empty()) out.push_back(value);
+    for (const KeywordPair& pair : keywordPairs(text))
+        if (EQUAL(pair.key.c_str(), "password") && !pair.value.empty()) out.push_back(pair.value);
 }
 
 // Passwords of a URI: postgresql://user:secret@host/db?password=secret
